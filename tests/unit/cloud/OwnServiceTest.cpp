@@ -167,6 +167,53 @@ TEST_F(OwnServiceTest, OneThatDiesIsStartedAgainAfterLongerAndLongerWaits) {
     EXPECT_TRUE(own.isResponsible()) << "what needs no service works all the same";
 }
 
+TEST_F(OwnServiceTest, WhileItDoesNotRunNothingIsSentToItsPort) {
+    startsAlone();
+    const auto before = http.exchanges.size();
+    const auto isQuiet = [&] {
+        account.startRefreshing();
+        executor.runPosted();
+        return http.exchanges.size() == before && account.loggedIn.get();
+    };
+    service.listens = false;
+    EXPECT_TRUE(isQuiet()) << "its end is not known yet";
+    service.die();
+    service.listens = true;
+    EXPECT_TRUE(isQuiet()) << "whoever listens now is not it";
+}
+
+TEST_F(OwnServiceTest, ItIsCalledByItsNumber) {
+    for (const auto* address : {"http://localhost:8787/base", "http://ana:1@LOCALHOST:8787/base"}) {
+        api.useServer(address);
+        own.start();
+        EXPECT_EQ(api.baseURL(), "http://127.0.0.1:8787/base");
+    }
+    for (const auto* strange : {"http://localhost:88787", "http://ana:8787@localhost"}) {
+        api.useServer(strange);
+        own.start();
+        EXPECT_FALSE(own.isResponsible()) << strange;
+    }
+}
+
+TEST_F(OwnServiceTest, AStartThatFailsIsTriedAgain) {
+    service.isInstalled = false;
+    own.start();
+    executor.runPosted();
+    refuse("healthz");
+    EXPECT_TRUE(own.settled().isDone());
+    service.isInstalled = true;
+    service.listens = false;
+    executor.advanceBy(1);
+    refuse("healthz");
+    executor.advanceBy(30);
+    service.listens = true;
+    executor.advanceBy(30);
+    answer("v1/auth/request-code", 500);
+    executor.advanceBy(300);
+    signsIn();
+    EXPECT_TRUE(account.loggedIn.get());
+}
+
 TEST_F(OwnServiceTest, OneWithBadSettingsIsNotStartedAgainAndTheWindowSaysSo) {
     startsAlone();
     form.begin();
